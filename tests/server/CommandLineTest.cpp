@@ -8,6 +8,7 @@
 #include "LoadOptions.h"
 #include "Options.h"
 #include "Rules.h"
+#include "Store.h"
 
 namespace {
 
@@ -87,7 +88,24 @@ TEST(CommandLineTest, ServerOptionsSetWhatTheySay) {
     const server::ParsedOptions token = Server({"--db", "w.db", "players", "token", "乙"});
     EXPECT_EQ(token.options.command, server::Options::Command::NewToken);
     EXPECT_EQ(token.options.player.name, "乙");
+    const server::ParsedOptions copy = Server({"--db", "w.db", "copy-to", "host=db1 dbname=realm"});
+    EXPECT_EQ(copy.options.command, server::Options::Command::CopyTo);
+    EXPECT_EQ(copy.options.target, "host=db1 dbname=realm");
+    EXPECT_EQ(Server({"backup", "b.db"}).options.command, server::Options::Command::Backup);
     EXPECT_EQ(Server({"--help"}).exitCode, 0);
+    // What --db names: PostgreSQL by a URI or a connection string, a file otherwise.
+    for (const auto& [db, postgres] :
+         std::initializer_list<std::pair<const char*, bool>>{{"postgresql://u@db1/realm", true},
+                                                             {"postgres://db1", true},
+                                                             {" host=db1 dbname=r", true},
+                                                             {"dbname = r", true},
+                                                             {"chamber.db", false},
+                                                             {"./a=b.db", false},
+                                                             {"/srv/postgresql://x", false}}) {
+        EXPECT_EQ(store::IsPostgres(db), postgres) << db;
+    }
+    EXPECT_EQ(store::DisplayName("postgresql://u:secret@db1:5433/realm"),
+              "PostgreSQL host=db1 port=5433 dbname=realm user=u");
 }
 
 TEST(CommandLineTest, BadCommandLinesExitWithTwo) {
